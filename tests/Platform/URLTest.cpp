@@ -1,0 +1,141 @@
+#include <OrvoAPI/Platform/URL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvo {
+namespace {
+
+URL url(std::string_view text) { return URL::parse(text).value(); }
+
+std::string resolved(std::string_view reference, std::string_view base) {
+  const auto result = URL::parse(reference, url(base));
+  return result ? result->text() : "invalid";
+}
+
+TEST(URLParse, KeepsAValidTextByteForByte) {
+  for (const std::string text :
+       {"HTTP://Example.COM:080/%7euser/../a//b?q=1&q#F", "relative/path", "?", "#", "/", "//h",
+        "a:b", "http://[::1]/", "http://u:p@h/", "mailto:x@y", "http://h/a;b=c,d!$&'()*+"}) {
+    const auto parsed = URL::parse(text);
+    ASSERT_TRUE(parsed) << text;
+    EXPECT_EQ(parsed->text(), text);
+  }
+}
+
+TEST(URLParse, RefusesWhatTheGrammarDoesNotKnow) {
+  using namespace std::string_literals;
+  for (const auto& text : {""s, "a b"s, "http://h/ä"s, "%"s, "a%2"s, "a%zz"s, "http://h/a\nb"s,
+                           "a\0b"s, "http://[::1/"s, "1:b"s, "http://h:x/"s, "a\\b"s, "a|b"s,
+                           "<a>"s, "a#b#c"s, std::string(URL::kMaximumLength + 1, 'a')}) {
+    EXPECT_FALSE(URL::parse(text)) << text.substr(0, 40);
+    EXPECT_FALSE(URL::parse(text, url("http://h/"))) << text.substr(0, 40);
+  }
+}
+
+TEST(URLParse, TellsThePartsApart) {
+  const auto full = url("https://user:pass@host.example:8443/a/b?q=1?2#frag");
+  EXPECT_TRUE(full.isAbsolute());
+  EXPECT_EQ(full.scheme(), "https");
+  EXPECT_EQ(full.host(), "host.example");
+  EXPECT_EQ(full.port(), 8443);
+  EXPECT_EQ(full.path(), "/a/b");
+  EXPECT_EQ(full.query(), "q=1?2");
+  EXPECT_EQ(full.fragment(), "frag");
+  EXPECT_EQ(full.withoutFragment().text(), "https://user:pass@host.example:8443/a/b?q=1?2");
+
+  const auto address = url("http://[2001:db8::1]:80");
+  EXPECT_EQ(address.host(), "2001:db8::1");
+  EXPECT_EQ(address.port(), 80);
+  EXPECT_EQ(address.path(), "");
+
+  const auto relative = url("a/b:c?#");
+  EXPECT_FALSE(relative.isAbsolute());
+  EXPECT_EQ(relative.host(), "");
+  EXPECT_EQ(relative.path(), "a/b:c");
+  EXPECT_EQ(relative.query(), "") << "an empty query is one";
+  EXPECT_EQ(relative.fragment(), "");
+  EXPECT_EQ(url("a").query(), std::nullopt);
+  EXPECT_EQ(url("http://h:/").port(), std::nullopt);
+  EXPECT_EQ(url("http://h:65536/").port(), std::nullopt);
+}
+
+TEST(URLResolve, FollowsTheStandardsExamples) {
+  const std::vector<std::pair<std::string, std::string>> examples = {
+      {"g:h", "g:h"},
+      {"g", "http://a/b/c/g"},
+      {"./g", "http://a/b/c/g"},
+      {"g/", "http://a/b/c/g/"},
+      {"/g", "http://a/g"},
+      {"//g", "http://g"},
+      {"?y", "http://a/b/c/d;p?y"},
+      {"g?y", "http://a/b/c/g?y"},
+      {"#s", "http://a/b/c/d;p?q#s"},
+      {"g#s", "http://a/b/c/g#s"},
+      {"g?y#s", "http://a/b/c/g?y#s"},
+      {";x", "http://a/b/c/;x"},
+      {"g;x?y#s", "http://a/b/c/g;x?y#s"},
+      {".", "http://a/b/c/"},
+      {"..", "http://a/b/"},
+      {"../g", "http://a/b/g"},
+      {"../..", "http://a/"},
+      {"../../../g", "http://a/g"},
+      {"/./g", "http://a/g"},
+      {"/../g", "http://a/g"},
+      {"g.", "http://a/b/c/g."},
+      {"..g", "http://a/b/c/..g"},
+      {"./g/.", "http://a/b/c/g/"},
+      {"g/../h", "http://a/b/c/h"},
+      {"g;x=1/../y", "http://a/b/c/y"},
+      {"g?y/../x", "http://a/b/c/g?y/../x"},
+      {"http:g", "http:g"},
+  };
+  for (const auto& [reference, expected] : examples) {
+    EXPECT_EQ(resolved(reference, "http://a/b/c/d;p?q"), expected) << reference;
+  }
+  EXPECT_EQ(resolved("x", "relative/base"), "invalid");
+}
+
+TEST(URLResolve, CanTakeAColonForPartOfAPath) {
+  const auto base = url("https://r.example/");
+  EXPECT_EQ(URL::parsePath("a:b/c", base)->text(), "https://r.example/a:b/c");
+  EXPECT_EQ(URL::parsePath("a/b:c", base)->text(), "https://r.example/a/b:c");
+  EXPECT_EQ(URL::parsePath("/a:b", base)->text(), "https://r.example/a:b");
+  EXPECT_EQ(URL::parsePath("a b:c", base), std::nullopt);
+}
+
+TEST(URLAppend, PutsExactlyOneSlashBetweenTheParts) {
+  for (const std::string base : {"http://h/hls", "http://h/hls/", "http://h/hls//"}) {
+    for (const std::string component : {"id/token/playlist.m3u8", "/id/token/playlist.m3u8"}) {
+      EXPECT_EQ(url(base).appendingPathComponent(component).text(),
+                "http://h/hls/id/token/playlist.m3u8");
+    }
+  }
+  EXPECT_EQ(url("http://h").appendingPathComponent("a").text(), "http://h/a");
+  EXPECT_EQ(url("/").appendingPathComponent("a").text(), "/a");
+  EXPECT_EQ(url("http://h/x?q=/#f").appendingPathComponent("a").text(), "http://h/x/a?q=/#f");
+}
+
+TEST(URLAppend, EncodesWhatAPathCannotHold) {
+  const auto appended = url("http://h/").appendingPathComponent("a b?c#d%e%20[ü]:@");
+  EXPECT_EQ(appended.text(), "http://h/a%20b%3Fc%23d%25e%20%5B%C3%BC%5D:@");
+  EXPECT_EQ(URL::parse(appended.text()), appended);
+}
+
+TEST(URLQuery, IsReplacedWhenItIsOne) {
+  EXPECT_EQ(url("http://h/a#f").withQuery("x=1")->text(), "http://h/a?x=1#f");
+  EXPECT_EQ(url("http://h/a?old").withQuery("")->text(), "http://h/a?");
+  EXPECT_EQ(url("http://h/a").withQuery("x y"), std::nullopt);
+  EXPECT_EQ(url("http://h/a").withQuery("x#y"), std::nullopt);
+  EXPECT_EQ(url("http://h/a").withQuery("%2"), std::nullopt);
+}
+
+TEST(URLQuery, EncodesValuesSoThatTheyMeanThemselves) {
+  EXPECT_EQ(percentEncodedQueryValue("a+b&c=d#e%20 f;ü"), "a%2Bb%26c%3Dd%23e%2520%20f%3B%C3%BC");
+  EXPECT_EQ(percentEncodedQueryValue("2017-05-01T09:00:00.000Z/x?"), "2017-05-01T09:00:00.000Z/x?");
+}
+
+}  // namespace
+}  // namespace orvo
