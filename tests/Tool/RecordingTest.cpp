@@ -1,0 +1,235 @@
+#include <tests/Tool/Fixtures.h>
+#include <tests/support/Outcome.h>
+#include <tests/support/Signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace orvo::tool {
+namespace {
+
+using test::HTTPServer;
+using test::ServedAnswer;
+using test::ServedRequest;
+
+/// A file that is not there before, nor after.
+struct RecordingFile {
+  std::string path = testing::TempDir() + "orvo-" + std::to_string(getpid()) + ".har";
+
+  RecordingFile() { std::filesystem::remove(path); }
+  ~RecordingFile() { std::filesystem::remove(path); }
+  RecordingFile(const RecordingFile&) = delete;
+  RecordingFile& operator=(const RecordingFile&) = delete;
+
+  [[nodiscard]] std::string text() const {
+    std::ifstream stream(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), {}};
+  }
+  void write(const std::string& text) const { std::ofstream(path, std::ios::binary) << text; }
+  /// A line for each entry: its address, status and error.
+  [[nodiscard]] std::string summary() const {
+    std::string lines;
+    const auto log = *JSONDataParser::object(Data(text())).force().object("log");
+    for (const auto& entry : *log.objects("entries")) {
+      const auto response = *entry.object("response");
+      const std::string url(*entry.object("request")->string("url"));
+      lines += url.substr(url.find('/', 8)) + " " + std::to_string(*response.integer("status")) +
+               " " + std::string(response.string("_error").value_or("")) + "\n";
+    }
+    return lines;
+  }
+};
+
+ToolRun record(const RecordingFile& file, const std::string& command) {
+  return runLine("orvo --record " + file.path + " " + command);
+}
+ToolRun replay(const RecordingFile& file, const std::string& command) {
+  return runLine("orvo --replay " + file.path + " " + command);
+}
+
+/// In the place of a token of the demo service stands the word that it gets in a recording.
+std::string masked(std::string text) {
+  for (std::size_t at = 0; (at = text.find(kToken, at)) != std::string::npos;) {
+    text.replace(at, std::min(text.find_first_of("/\"\n", at), text.size()) - at, "token-1");
+  }
+  return text;
+}
+
+TEST(Recording, IsReplayedToTheByte) {
+  for (const std::string command :
+       {"tour --json", "tour", "config --json", "guide --json", "guide --start +1h --end +90m",
+        "collection everything --all --json", "lineup view-channels", "ads welcome --json",
+        "stream welcome --json", "get products/welcome -i", "monitor --updates 1 --json",
+        "video nobody --json"}) {
+    const RecordingFile file;
+    const auto recorded =
+        runLine("TZ=Asia/Kolkata orvo --demo --client iPad --record " + file.path + " " + command);
+    const auto replayed = replay(file, command);
+    EXPECT_EQ(replayed.output, masked(recorded.output)) << command;
+    EXPECT_EQ(replayed.error, recorded.error) << command;
+    EXPECT_EQ(replayed.status, recorded.status) << command;
+    EXPECT_EQ(file.text().find(kToken), std::string::npos) << command;
+    const auto permissions = std::filesystem::status(file.path).permissions();
+    EXPECT_EQ(permissions, std::filesystem::perms(0600)) << command;
+  }
+}
+
+/// A service that has secrets everywhere.
+class SecretiveService {
+ public:
+  [[nodiscard]] std::string options() const {
+    const std::string host = server_.url().text().substr(7);
+    return "--api http://secret-token-user:secret-token@" + host + "v3/ --resources http://" +
+           host + " ";
+  }
+
+ private:
+  ServedAnswer answer(const ServedRequest& request) {
+    const auto& target = request.target;
+    const std::string token = kToken + "/+\"=%41" + std::to_string(sessions_.load());
+    if (target.starts_with("/v3/session")) {
+      return {302,
+              "",
+              {{"Location", "/login?ticket=secret-token-1"},
+               {"Set-Cookie", "sid=secret-token-2; Path=/"},
+               {"X-Session", "secret-token-3"}}};
+    }
+    if (target.starts_with("/login")) {
+      const std::string next = kToken + "/+\"=%41" + std::to_string(++sessions_);
+      const auto document = Json::object({{"token", next},
+                                          {"for", Json::object({{"x", next}})},
+                                          {"secrets", Json::array({"secret-token-4", 1, true})}});
+      return {200, document.text()};
+    }
+    if (target.starts_with("/v3/configuration")) return {200, configuration()};
+    if (target.starts_with("/hls")) {
+      return {302, "", {{"Location", "/cdn/secret-token-5/playlist.json?k=secret-token-6"}}};
+    }
+    if (target.starts_with("/cdn")) return {200, R"({"segments": [], "beacons": []})"};
+    if (sessions_ < 2) return {401, "expired: " + request.header("Authorization")};
+    if (target == "/v3/products/p") return {307, "", {{"Location", "/v3/moved?s=secret-token-7"}}};
+    const std::string echo = percentEncodedQueryValue(token);
+    return {200, Json::object({{"id", "p"},
+                               {"title", "P"},
+                               {"a", token},
+                               {"b", "x" + echo + "y"},
+                               {"c", replaced(percentEncodedQueryValue(echo), "%25", "%2525")},
+                               {"d", "https://me:secret-token@h.example/"},
+                               {"e", "sid: secret-token-2"}})
+                     .text()};
+  }
+  [[nodiscard]] std::string configuration() const {
+    return replaced(fixture("context-configuration.json"), "https://hls.example/live?q=1",
+                    server_.url("/hls/").text());
+  }
+
+  std::atomic<int> sessions_ = 0;
+  const HTTPServer server_{[this](const auto& request) { return answer(request); }};
+};
+
+TEST(Recording, HoldsNoSecretAndIsReplayedAllTheSame) {
+  const SecretiveService service;
+  const RecordingFile file;
+  const auto page = record(file, service.options() + "page p --json");
+  EXPECT_EQ(page.status, 0) << page.error;
+  EXPECT_EQ(file.text().find(kToken), std::string::npos) << file.text();
+  const std::string login = "/login?ticket=masked-",
+                    session = "/v3/session?os_family=tvos&category=smart_tv 302 \n";
+  const auto summary = file.summary();
+  EXPECT_EQ(std::ranges::count(summary, '\n'), 8) << summary;
+  EXPECT_NE(summary.find(session + login), std::string::npos) << summary;
+  EXPECT_NE(summary.find("/v3/products/p 401 \n" + session), std::string::npos) << summary;
+  EXPECT_NE(summary.find("/v3/products/p 307 \n/v3/moved?s=masked-"), std::string::npos) << summary;
+  const auto again = replay(file, "page p --json");
+  EXPECT_EQ(again.output, page.output) << again.error;
+
+  const auto ads = record(file, service.options() + "ads v --json");
+  EXPECT_EQ(file.text().find(kToken), std::string::npos) << file.text();
+  EXPECT_EQ(replay(file, "ads v --json").output, ads.output);
+  EXPECT_NE(file.summary().find("/playlist.json 302 \n/cdn/masked-"), std::string::npos);
+}
+
+TEST(Replay, NamesWhatTheFileLacks) {
+  const RecordingFile file;
+  (void)record(file, "--demo video welcome");
+  const auto missing = replay(file, "video nobody");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.error.find(".har has no answer to GET 127.0.0.1:"), std::string::npos);
+  EXPECT_NE(missing.error.find("/v3/products/nobody"), std::string::npos) << missing.error;
+  const auto played = replay(file, "play welcome");
+  EXPECT_EQ(played.status, 2);
+  EXPECT_NE(played.error.find("a player needs the network"), std::string::npos);
+}
+
+TEST(Replay, RefusesWhatIsNoRecording) {
+  const std::string log = R"({"log": {"entries": [)", run = R"(], "_orvo": {"api": "http://h/",
+      "resources": "http://h/", "environment": "qa", "client": "iPad", "date": ")";
+  const std::vector<std::pair<std::string, std::string>> files{
+      {"", "the document cannot be read"},
+      {"{}", "HTTP Archive.log is no object"},
+      {log + "]}}", "it was not made by orvo --record"},
+      {log + "{}" + run + "now\"}}}", "log.entries[0].request is no object"},
+      {log + run + "\"}}}", "log._orvo does not say which run was recorded"},
+      {log + replaced(run, "http://h/", "file:///etc") + "now\"}}}", "does not say which run"}};
+  for (const auto& [text, fault] : files) {
+    const RecordingFile file;
+    file.write(text);
+    const auto refused = replay(file, "video v");
+    EXPECT_EQ(refused.status, 2) << text;
+    EXPECT_NE(refused.error.find(fault), std::string::npos) << refused.error;
+  }
+  EXPECT_EQ(runLine("orvo --replay /nonexistent.har views").status, 2);
+  EXPECT_EQ(runLine("orvo --replay x.har --demo views").status, 2);
+  EXPECT_EQ(runLine("orvo --record x.har parse video").status, 2);
+  EXPECT_EQ(runLine("orvo --demo --record /nonexistent/x.har views").status, 2);
+  EXPECT_EQ(runLine("orvo --demo --record /dev/null views").status, 2);
+}
+
+TEST(Recording, IsWrittenWhenASignalEndsTheTool) {
+  const RecordingFile file;
+  const std::string asked = file.path + ".asked";
+  test::Signal released;
+  const HTTPServer server([&](const ServedRequest& request) -> ServedAnswer {
+    if (request.target.starts_with("/v3/session")) return {200, R"({"token": "secret-token"})"};
+    if (request.target.starts_with("/v3/configuration"))
+      return {200, fixture("context-configuration.json")};
+    std::ofstream(asked) << "now" << std::endl;
+    EXPECT_TRUE(released.wait());
+    return {};
+  });
+  const std::string options = "--api " + server.url("/v3/").text() + " --resources " +
+                              server.url().text() + " --record " + file.path;
+  const auto run = runLine("set -m; mkfifo " + asked + "; $orvo " + options +
+                           " video v & read line < " + asked + "; kill -INT $!; wait $!; echo $?");
+  released.tell();
+  std::filesystem::remove(asked);
+  EXPECT_EQ(run.output, "130\n") << run.error;
+  EXPECT_NE(file.summary().find("/v3/products/v 0 the recording ended before the answer came\n"),
+            std::string::npos);
+  EXPECT_NE(replay(file, "video v").error.find("the recording ended"), std::string::npos);
+}
+
+TEST(Recording, IsWrittenWhenTheOutputCannotBe) {
+  const RecordingFile file;
+  EXPECT_EQ(record(file, "--demo video welcome > /dev/full").status, 1);
+  EXPECT_EQ(replay(file, "video welcome").status, 0);
+}
+
+TEST(Recording, LeavesOutWhatIsTooMuch) {
+  const HTTPServer server([&](const ServedRequest& request) -> ServedAnswer {
+    if (request.target.starts_with("/v3/session")) return {200, R"({"token": "secret-token"})"};
+    if (request.target.starts_with("/v3/configuration"))
+      return {200, fixture("context-configuration.json")};
+    return {404, std::string(10'000'000, 'x')};
+  });
+  const RecordingFile file;
+  const auto run = record(file, "--api " + server.url("/v3/").text() + " --resources " +
+                                    server.url().text() + " show p");
+  EXPECT_NE(run.error.find(".har was full: it lacks 1 answer\n"), std::string::npos) << run.error;
+  EXPECT_LT(file.text().size(), 32'000'000U);
+  const auto again = replay(file, "show p");
+  EXPECT_NE(again.error.find("the archive lacks its body"), std::string::npos) << again.error;
+}
+
+}  // namespace
+}  // namespace orvo::tool
