@@ -115,6 +115,7 @@ class SecretiveService {
                                {"b", "x" + echo + "y"},
                                {"c", replaced(percentEncodedQueryValue(echo), "%25", "%2525")},
                                {"d", "https://me:secret-token@h.example/"},
+                               {"f", "https://h.example/v/secret-token-of-another/playlist.m3u8?x"},
                                {"e", "sid: secret-token-2"}})
                      .text()};
   }
