@@ -116,7 +116,8 @@ class SecretiveService {
                                {"c", replaced(percentEncodedQueryValue(echo), "%25", "%2525")},
                                {"d", "https://me:secret-token@h.example/"},
                                {"f", "https://h.example/v/secret-token-of-another/playlist.m3u8?x"},
-                               {"e", "sid: secret-token-2"}})
+                               {"e", "sid: secret-token-2"},
+                               {"g", Json::object({{"refreshToken", "secret-token-8"}})}})
                      .text()};
   }
   [[nodiscard]] std::string configuration() const {
